@@ -1,0 +1,226 @@
+// Writes the pictures of the documentation: the real window over simulated devices, in virtual time, without a display.
+//
+//     corvane-screenshots FOLDER
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <clocale>
+#include <iostream>
+
+#include "window/WindowBench.h"
+
+namespace {
+
+using corvane::DialogAnswers;
+using corvane::WindowBench;
+using corvane::models::DeviceOptions;
+
+constexpr char kSite[] = "ftp://field:secret@ftp.corvane.example";
+
+/// An image of so many records of 16 bytes.
+std::string imageOf(int records) {
+    std::string image = "[INFO]\nPGM=TARN-R200\nVER=V5.2R1\nBUD=2024/01/31\n";
+    for (int i = 0; i < records; ++i) {
+        std::string data;
+        int sum = 16 + (i * 16 >> 8) + (i * 16 & 255);
+        char digits[16];
+        for (int k = 0; k < 16; ++k) {
+            const int byte = (i * 7 + k * 13) & 255;
+            sum += byte;
+            std::snprintf(digits, sizeof digits, "%02X", byte);
+            data += digits;
+        }
+        std::snprintf(digits, sizeof digits, ":10%04X00", i * 16);
+        image += digits + data;
+        std::snprintf(digits, sizeof digits, "%02X\n", -sum & 255);
+        image += digits;
+    }
+    return image + ":00000001FF\n";
+}
+
+std::string informationOf(int sections) {
+    std::string text;
+    for (int i = 0; i < sections; ++i) {
+        text +=
+            "[PGM_R200_" + std::to_string(100 + i) +
+            "]\nPRODUCT=TARN-R200\nVERSION=V5.2R1\nDESC=Reads cards of the new series.\\nThe beeper can be switched "
+            "off.\nFILE=/firmware/images/r200_v52r1.hex\nISP_BAUDRATE=57600\nLinkDOC1=Release notes\nLinkURL1=/n.txt\n"
+            "LinkDOC2=Operating manual\nLinkURL2=/m.pdf\n";
+    }
+    return text;
+}
+
+/// One picture: what is plugged in, what is pressed, when it is taken.
+class Scene : public WindowBench {
+public:
+    Scene(QString folder, QSize size) : folder_(std::move(folder)) {
+        answers.onUnexpected = [](const std::string& name) { std::cerr << "unexpected dialog " << name << "\n"; };
+        bench.settings.values["Corvane/FTP/UserName"] = "field";
+        bench.settings.values["Corvane/FTP/Password"] = "secret";
+        bench.settings.values["Corvane/FTP/Server"] = "ftp.corvane.example";
+        open().resize(size);
+    }
+
+    void take(const QString& name) { take(*window, name); }
+
+    void take(QWidget& widget, const QString& name) {
+        QCoreApplication::processEvents();
+        const auto picture = widget.grab().toImage();
+        if (!picture.save(folder_ + "/" + name + ".png", "PNG", 0))
+            throw std::runtime_error("cannot write " + name.toStdString());
+    }
+
+    /// Takes the picture once the log holds a text, or the bar has come so far.
+    void takeWhen(const std::string& logged, int percent, const QString& name, std::int64_t everyMs = 50) {
+        bench.runtime.at(bench.runtime.ms() + everyMs, [=, this] {
+            auto& bar = control<QProgressBar>("pbProgram");
+            const bool isReached = percent == 0 || bar.value() * 100LL >= percent * static_cast<qint64>(bar.maximum());
+            if (log().find(logged) == std::string::npos || !isReached) return takeWhen(logged, percent, name, everyMs);
+            bench.runtime.at(bench.runtime.ms() + 250, [=, this] { take(name); });
+        });
+    }
+
+    void site(int sections = 3) {
+        bench.reader.answers[kSite].content = "drwxr-xr-x firmware\r\n";
+        bench.reader.answers[std::string(kSite) + "/firmware/firmware.inf"].content = informationOf(sections);
+        auto& image = bench.reader.answers[std::string(kSite) + "/firmware/images/r200_v52r1.hex"];
+        image.content = imageOf(2000);
+        image.ms = 3000;
+        image.reports = 30;
+    }
+
+    static DeviceOptions reader() {
+        DeviceOptions options;
+        options.nextVersion = "TARN-R200 V5.2R1";
+        options.bootBaud = 57600;
+        return options;
+    }
+
+private:
+    QString folder_;
+};
+
+void takeIdle(const QString& folder, QSize size, const QString& name) { Scene(folder, size).take(name); }
+
+void takeOffline(const QString& folder) {
+    Scene scene(folder, {900, 640});
+    scene.pickImage(imageOf(300));
+    scene.take("offline");
+}
+
+void takeScan(const QString& folder) {
+    Scene scene(folder, {900, 640});
+    DeviceOptions silent;
+    silent.kind = corvane::models::Kind::silent;
+    for (const int port : {1, 3, 4, 5, 7, 12}) scene.plug(silent, static_cast<std::int16_t>(port));
+    scene.bench.serial.list(17);
+    scene.pickImage(imageOf(300));
+    scene.takeWhen("Open COM3", 0, "scanning");
+    scene.bench.runtime.at(60000, [&] { scene.press("cmdCancel"); });
+    scene.press("cmdStartCheck");
+}
+
+void takeOnline(const QString& folder) {
+    Scene scene(folder, {900, 640});
+    scene.plug(Scene::reader());
+    scene.site();
+    scene.answers.expect("frmQuery", [&](QDialog& dialog) {
+        scene.take(dialog, "selection");
+        DialogAnswers::press(*dialog.findChild<QWidget*>("cmdOK"));
+    });
+    scene.answers.expect("frmMessage", [&](QDialog& dialog) {
+        scene.take(dialog, "question");
+        DialogAnswers::press(*dialog.findChild<QWidget*>("cmdOK"));
+    });
+    scene.takeWhen("off.\n\nDownloading File...", 40, "downloading");
+    scene.takeWhen("Programming...", 55, "programming");
+    scene.press("cmdStartCheck");
+    scene.take("updated");
+}
+
+void takeFailure(const QString& folder) {
+    Scene scene(folder, {900, 640});
+    auto options = Scene::reader();
+    options.faults.add("nak@20x*");
+    scene.plug(options);
+    scene.site();
+    scene.agree();
+    scene.press("cmdStartCheck");
+    scene.take("failed");
+}
+
+void takeRefused(const QString& folder) {
+    Scene scene(folder, {900, 640});
+    scene.bench.serial.list(3);
+    scene.bench.serial.control.markBusy(3);
+    scene.bench.serial.list(4);
+    scene.bench.serial.control.markForbidden(4);
+    scene.bench.inspector.holders["/dev/fake3"] = {4711, "minicom"};
+    scene.pickImage(imageOf(300));
+    scene.press("cmdStartCheck");
+    scene.take("refused");
+}
+
+void takeConnection(const QString& folder) {
+    Scene scene(folder, {900, 640});
+    scene.answers.expect("frmConnection", [&](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("cmbAccessType")->setCurrentIndex(2);
+        scene.take(dialog, "connection");
+        dialog.reject();
+    });
+    scene.press("cmdOption");
+}
+
+/// A small screen and texts that are longer than anybody wants.
+void takeLong(const QString& folder) {
+    Scene scene(folder, {800, 600});
+    auto options = Scene::reader();
+    options.version = "TARN-R200 V5.1R23 with the extended reader head, built for the east wing of the second terminal";
+    scene.plug(options);
+    scene.site(10000);
+    scene.answers.expect("frmQuery", [&](QDialog& dialog) {
+        scene.take(dialog, "long-selection");
+        DialogAnswers::press(*dialog.findChild<QWidget*>("cmdOK"));
+    });
+    scene.answers.expect("frmMessage", DialogAnswers::pressing("cmdOK"));
+    scene.press("cmdStartCheck");
+    scene.take("long");
+}
+
+void useDarkPalette() {
+    QPalette palette(QColor(0x2d, 0x2d, 0x30));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    palette.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setStyle("Fusion");
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    if (argc != 2) {
+        std::cerr << "corvane-screenshots FOLDER\n";
+        return 2;
+    }
+    const QString folder = argv[1];
+    takeIdle(folder, {900, 640}, "idle");
+    takeIdle(folder, {800, 600}, "small");
+    takeOffline(folder);
+    takeScan(folder);
+    takeOnline(folder);
+    takeFailure(folder);
+    takeRefused(folder);
+    takeConnection(folder);
+    takeLong(folder);
+    useDarkPalette();
+    takeIdle(folder, {900, 640}, "dark");
+    return 0;
+} catch (const std::exception& error) {
+    std::cerr << error.what() << "\n";
+    return 1;
+}
