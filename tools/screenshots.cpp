@@ -17,27 +17,6 @@ using corvane::models::DeviceOptions;
 
 constexpr char kSite[] = "ftp://field:secret@ftp.corvane.example";
 
-/// An image of so many records of 16 bytes.
-std::string imageOf(int records) {
-    std::string image = "[INFO]\nPGM=TARN-R200\nVER=V5.2R1\nBUD=2024/01/31\n";
-    for (int i = 0; i < records; ++i) {
-        std::string data;
-        int sum = 16 + (i * 16 >> 8) + (i * 16 & 255);
-        char digits[16];
-        for (int k = 0; k < 16; ++k) {
-            const int byte = (i * 7 + k * 13) & 255;
-            sum += byte;
-            std::snprintf(digits, sizeof digits, "%02X", byte);
-            data += digits;
-        }
-        std::snprintf(digits, sizeof digits, ":10%04X00", i * 16);
-        image += digits + data;
-        std::snprintf(digits, sizeof digits, "%02X\n", -sum & 255);
-        image += digits;
-    }
-    return image + ":00000001FF\n";
-}
-
 std::string informationOf(int sections) {
     std::string text;
     for (int i = 0; i < sections; ++i) {
@@ -65,7 +44,7 @@ public:
 
     void take(QWidget& widget, const QString& name) {
         QCoreApplication::processEvents();
-        const auto picture = widget.grab().toImage();
+        const auto picture = widget.grab().toImage().convertToFormat(QImage::Format_RGB888);
         if (!picture.save(folder_ + "/" + name + ".png", "PNG", 0))
             throw std::runtime_error("cannot write " + name.toStdString());
     }
@@ -84,7 +63,7 @@ public:
         bench.reader.answers[kSite].content = "drwxr-xr-x firmware\r\n";
         bench.reader.answers[std::string(kSite) + "/firmware/firmware.inf"].content = informationOf(sections);
         auto& image = bench.reader.answers[std::string(kSite) + "/firmware/images/r200_v52r1.hex"];
-        image.content = imageOf(2000);
+        image.content = WindowBench::imageOf(2000);
         image.ms = 3000;
         image.reports = 30;
     }
@@ -104,7 +83,7 @@ void takeIdle(const QString& folder, QSize size, const QString& name) { Scene(fo
 
 void takeOffline(const QString& folder) {
     Scene scene(folder, {900, 640});
-    scene.pickImage(imageOf(300));
+    scene.pickImage(WindowBench::imageOf(300));
     scene.take("offline");
 }
 
@@ -114,7 +93,7 @@ void takeScan(const QString& folder) {
     silent.kind = corvane::models::Kind::silent;
     for (const int port : {1, 3, 4, 5, 7, 12}) scene.plug(silent, static_cast<std::int16_t>(port));
     scene.bench.serial.list(17);
-    scene.pickImage(imageOf(300));
+    scene.pickImage(WindowBench::imageOf(300));
     scene.takeWhen("Open COM3", 0, "scanning");
     scene.bench.runtime.at(60000, [&] { scene.press("cmdCancel"); });
     scene.press("cmdStartCheck");
@@ -156,7 +135,7 @@ void takeRefused(const QString& folder) {
     scene.bench.serial.list(4);
     scene.bench.serial.control.markForbidden(4);
     scene.bench.inspector.holders["/dev/fake3"] = {4711, "minicom"};
-    scene.pickImage(imageOf(300));
+    scene.pickImage(WindowBench::imageOf(300));
     scene.press("cmdStartCheck");
     scene.take("refused");
 }
