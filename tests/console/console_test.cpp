@@ -1,5 +1,6 @@
 #include "ConsoleBench.h"
 #include "console/SiteAddress.h"
+#include "text/Text.h"
 
 namespace corvane {
 namespace {
@@ -16,6 +17,10 @@ TEST(ArgumentWords, AreTakenOrRefused) {
                                                          {"update", "--file", "a", "--online"},
                                                          {"update", "--file", "a", "--server", "h"},
                                                          {"update", "--server", "h", "--offline"},
+                                                         {"update", "--online", "--offline", "--file", "a"},
+                                                         {"update", "--offline", "--online"},
+                                                         {"update", "--port", ""},
+                                                         {"update", "--port="},
                                                          {"check"},
                                                          {"check", "a", "b"},
                                                          {"images", "--online"},
@@ -207,6 +212,28 @@ TEST_F(UpdateCommand, IsCancelledBySignalsUntilTheImageIsThere) {
     terminal.onRead = [this] { interrupt(); };
     EXPECT_EQ(run({"update", "--file", image()}), 1);
     EXPECT_NE(out.text.find("Cancel Update!!!\n"), std::string::npos);
+
+    // The question about an unsound image comes when the image is there, but nothing has been done with it yet.
+    terminal.lines = {"yes", "yes"};
+    terminal.onRead = [this] {
+        if (terminal.lines.size() == 1) interrupt();
+    };
+    EXPECT_EQ(run({"update", "--file", image("[INFO]\nPGM=TARN\n:0400000001020304F2\n")}), 1);
+    EXPECT_EQ(err.text.find("being programmed"), std::string::npos);
+    EXPECT_EQ(devices.back()->log().switches, 1);  // by the run before
+}
+
+TEST_F(UpdateCommand, StopsAskingForTheNewVersionWhenASignalComes) {
+    auto& device = plug();
+    out.onWrite = [&] {
+        if (out.text.size() > 14 && out.text.substr(out.text.size() - 14) == "Update Finish\n") {
+            device.faults().add("deaf@01x*");
+            bench.runtime.at(bench.runtime.ms() + 2000, [this] { interrupt(); });
+        }
+    };
+    EXPECT_EQ(run({"update", "--file", image(), "--yes", "--verify"}), 0);
+    EXPECT_NE(err.text.find("did not answer when it was asked"), std::string::npos);
+    EXPECT_LT(bench.runtime.ms(), 8000);
 }
 
 class OnlineCommand : public ConsoleTest {
@@ -280,6 +307,22 @@ TEST_F(OnlineCommand, ListsImages) {
     EXPECT_EQ(run({"images"}), 4);
 }
 
+TEST_F(OnlineCommand, CancelsListsAndChecks) {
+    bench.settings.values["Corvane/FTP/Server"] = "host";
+    bench.settings.values["Corvane/FTP/UserName"] = "upd";
+    for (const char* path : {"", "/firmware/firmware.inf", "/f/a.hex"}) {
+        for (const auto& words : {std::vector<std::string>{"images"}, {"check-site", "ftp://upd@host"}}) {
+            if (std::string_view(path) == "/f/a.hex" && words[0] == "images") continue;  // it fetches none
+            auto& answer = bench.reader.answers[std::string("ftp://upd:secret@host") + path];
+            answer.ends = false;
+            bench.runtime.at(bench.runtime.ms() + 5000, [this] { interrupt(); });
+            EXPECT_EQ(run(words), 1) << words[0] << path;
+            EXPECT_EQ(out.text, "");
+            answer.ends = true;
+        }
+    }
+}
+
 TEST_F(ConsoleTest, ScansAndListsPorts) {
     plug({}, 2);
     bench.serial.list(17);
@@ -335,11 +378,27 @@ TEST_F(ConsoleTest, ChecksImagesAndSites) {
 
 TEST_F(ConsoleTest, KeepsATerminalSafeFromWhatDevicesSay) {
     models::DeviceOptions options;
-    options.version = "TARN-R200 \x1b[2J";
+    options.version = "TARN-R200 \x1b[2J\x9d";
+    options.nextVersion = options.version;
     plug(options);
-    out.terminal = true;
+    out.terminal = err.terminal = terminal.there = true;
+    bench.write("firmware/firmware.inf", "[PGM_A]\nPRODUCT=TARN\x1b]0;\nVERSION=V1\nDESC=\x1b[2J\nFILE=/a.hex\n");
+    bench.write("firmware.inf", "[PGM_A]\nPRODUCT=TARN\nVERSION=V1\x1b\nDESC=\x1b[2J\nFILE=/a.hex\n");
+    bench.write("Download/a.hex", kImage);
+    for (const auto& words : {std::vector<std::string>{"update", "--file", image(), "--yes"},
+                              {"update", "--offline"},
+                              {"scan"},
+                              {"images", "--offline"},
+                              {"check-site", bench.folder.path()}}) {
+        terminal.lines = {"n"};
+        run(words);
+        const auto all = replaceAll(out.text + err.text, "\033[K", "");  // what this program itself sends
+        EXPECT_EQ(all.find_first_of("\x1b\x7f"), std::string::npos) << words[0] << all;
+        EXPECT_EQ(all.find("\xc2\x9d"), std::string::npos) << words[0];
+        EXPECT_NE(all.find('?'), std::string::npos) << words[0];
+    }
     EXPECT_EQ(run({"update", "--file", image(), "--yes"}), 0);
-    EXPECT_NE(out.text.find("Device F/W: TARN-R200 ?[2J\n"), std::string::npos);
+    EXPECT_NE(out.text.find("Device F/W: TARN-R200 ?[2J?\n"), std::string::npos);
     err.terminal = true;
     EXPECT_EQ(run({"update", "--file", image(), "--yes"}), 0);
     EXPECT_NE(err.text.find("\r55 %\033[K\r\033[K"), std::string::npos);
