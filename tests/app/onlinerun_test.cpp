@@ -65,6 +65,8 @@ TEST_F(OnlineRun, LogsAPlainRunFromTheStartButton) {
     EXPECT_EQ(presenter.linkAddress(3), "FTP://upd:secret@ftp.example/m.pdf");
     EXPECT_EQ(presenter.linkAddress(2) + presenter.linkAddress(0) + presenter.linkAddress(11), "");
     EXPECT_TRUE(isSessionOpen());
+    const auto size = static_cast<std::int64_t>(sizeof kImage - 1);
+    EXPECT_EQ(bench.face.transfers.back(), (std::pair<std::int64_t, std::int64_t>{size, size}));
 }
 
 TEST_F(OnlineRun, UsesAnOpenSessionAndClosesItAfter180Seconds) {
