@@ -1,0 +1,245 @@
+#include "RunBench.h"
+#include "platform/ProgramInfo.h"
+
+namespace corvane {
+namespace {
+
+const std::string kSection =
+    "[PGM_R200]\nPRODUCT=TARN-R200\nVERSION=V5.2R1\nDESC=one\\ntwo\nFILE=/f/r200.hex\nISP_BAUDRATE=57600\n"
+    "LinkDOC1=Notes\nLinkURL1=/n.txt\nLinkDOC3=Manual\nLinkURL3=/m.pdf\n";
+const std::string kSite = "ftp://upd:secret@ftp.example";
+const std::string kLogin = "\fLogin Server... < OK\r\n";
+const std::string kListed = kLogin + "Downloading File... < OK\r\n";
+const std::string kOffered = kListed + kFound + kOffer + "one\r\ntwo\r\n\r\n";
+const std::string kNoImage = "Downloading File... < NG\r\nFirmware download fail!!\r\n";
+
+class OnlineRun : public RunTest {
+protected:
+    OnlineRun() {
+        models::DeviceOptions options;
+        options.bootBaud = 57600;
+        plug(options);
+        presenter.account("ftp.example", "upd", "secret");
+        answer("", "drwxr-xr-x firmware\r\n");
+        inform(kSection);
+        answer("/f/r200.hex", kImage);
+    }
+
+    void answer(const std::string& path, const std::string& content) { reader.answers[kSite + path].content = content; }
+    void inform(const std::string& information) { answer("/firmware/firmware.inf", information); }
+
+    /// A run that logs in, whatever was open before.
+    RunReport startAnew() {
+        updater.site().disconnect();
+        return start();
+    }
+
+    /// What was asked of the site, without the leave-taking of each read.
+    std::vector<std::string> reads() const {
+        std::vector<std::string> asked;
+        for (const auto& call : reader.calls) {
+            if (call.starts_with("start ")) asked.push_back(call);
+        }
+        return asked;
+    }
+
+    void runTo(std::int64_t ms) {
+        while (runtime.ms() < ms) {
+            runtime.Sleep(10);
+            runtime.DoEvents();
+        }
+    }
+
+    bool isSessionOpen() { return updater.site().isConnected(); }
+};
+
+TEST_F(OnlineRun, LogsAPlainRunFromTheStartButton) {
+    EXPECT_EQ(start().end, RunEnd::updated);
+    EXPECT_EQ(log(), kOffered + "Downloading File... < OK\r\n" + kToIsp + kErased + kDone);
+    EXPECT_EQ(memoryFault(), "");
+    EXPECT_EQ(reads(), (std::vector<std::string>{
+                           "start " + kSite + " -> ",
+                           "start " + kSite + "/firmware/firmware.inf -> " + folder.path() + "/firmware.inf",
+                           "start " + kSite + "/f/r200.hex -> " + folder.path() + "/Download/r200.hex"}));
+    EXPECT_EQ(stored("firmware.inf"), kSection);
+    EXPECT_EQ(stored("Download/r200.hex"), kImage);
+    ASSERT_EQ(face.shownLinks.size(), 2U);
+    EXPECT_EQ(face.shownLinks[1].title, "Manual");
+    EXPECT_EQ(presenter.linkAddress(3), "FTP://upd:secret@ftp.example/m.pdf");
+    EXPECT_EQ(presenter.linkAddress(2) + presenter.linkAddress(0) + presenter.linkAddress(11), "");
+    const auto size = static_cast<std::int64_t>(sizeof kImage - 1);
+    EXPECT_EQ(face.transfers.back(), (std::pair<std::int64_t, std::int64_t>{size, size}));
+}
+
+TEST_F(OnlineRun, UsesAnOpenSessionAndClosesItAfter180Seconds) {
+    start();
+    const auto loggedIn = 100;  // ms, when the answer to the login came
+    reader.calls.clear();
+    inform("[Corvane]\nVersion=Z\n");
+    EXPECT_EQ(start().end, RunEnd::updated);
+    EXPECT_EQ(log().find("Login"), std::string::npos);
+    EXPECT_EQ(reads().size(), 1U);
+    log().clear();
+    runTo(loggedIn + 180900);
+    EXPECT_TRUE(isSessionOpen());
+    runTo(loggedIn + 181100);
+    EXPECT_FALSE(isSessionOpen());
+    EXPECT_EQ(reader.calls.back(), "close");
+    runTo(loggedIn + 400000);
+    EXPECT_EQ(log(), "Service disconnect\r\n");
+    inform(kSection);
+    EXPECT_EQ(start().end,
+              RunEnd::updated);  // logs in anew, with the countdown started again
+    runTo(loggedIn + 400000 + 170000);
+    EXPECT_TRUE(isSessionOpen());
+    face.onSelection = [this] { runTo(runtime.ms() + 190000); };
+    EXPECT_EQ(startAnew().end, RunEnd::imageMissing);
+    EXPECT_EQ(log(),
+              kListed + kFound + "Service disconnect\r\n" + kOffer + "one\r\ntwo\r\n\r\nFirmware download fail!!\r\n");
+}
+
+TEST_F(OnlineRun, EndsWhereTheSiteFailsOrTheOperatorGivesUp) {
+    const struct {
+        const char* path;
+        RunEnd end;
+        std::string log;
+        bool staysConnected;
+    } cases[] = {
+        {"", RunEnd::loginFailed, "\fLogin Server... < NG\r\n", false},
+        {"/firmware/firmware.inf", RunEnd::informationMissing, kLogin + "Downloading File... < NG\r\n", false},
+        {"/f/r200.hex", RunEnd::imageMissing, kOffered + kNoImage, true},
+    };
+    write("firmware.inf", "old");
+    write("Download/r200.hex", kImage);  // an old copy must not be taken instead
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.path);
+        const auto whole = reader.answers;
+        reader.answers.erase(kSite + one.path);
+        EXPECT_EQ(startAnew().end, one.end);
+        EXPECT_EQ(log(), one.log);
+        EXPECT_EQ(isSessionOpen(), one.staysConnected);
+        EXPECT_NE(updater.site().problem(), "");
+
+        reader.answers = whole;
+        reader.answers[kSite + one.path].ends = false;  // a server that stalls, and Cancel half a second later
+        std::int64_t pressed = 0;
+        runtime.setPump([&] {
+            if (pressed || !reader.isReading() ||
+                reader.calls.back().find(kSite + one.path + " ->") == std::string::npos)
+                return;
+            pressed = runtime.ms() + 500;
+            runtime.at(pressed, [&] { presenter.cmdCancel_Click(); });
+        });
+        const auto report = startAnew();
+        EXPECT_EQ(report.end, one.end);
+        EXPECT_TRUE(report.cancelled);
+        EXPECT_EQ(log(), one.log);
+        EXPECT_LE(runtime.ms() - pressed, 100);
+        reader.answers = whole;
+        runtime.setPump(nullptr);
+    }
+    EXPECT_EQ(device().log().switches, 0);
+    EXPECT_EQ(stored("Download/r200.hex"), "(none)");
+}
+
+TEST_F(OnlineRun, SaysWhenTheFileListsNothingOrSomethingElse) {
+    inform("[Corvane]\nVersion=A\n");
+    EXPECT_EQ(start().end, RunEnd::nothingListed);
+    inform(kSection + "[PGM X]\nPRODUCT=TARN\nVERSION=V1\nDESC=\nFILE=x\n");
+    face.selects = "PGM X";
+    EXPECT_EQ(startAnew().end, RunEnd::notDefined);  // its name holds a blank: no
+                                                     // reader of it gets that far
+    EXPECT_EQ(log(), kListed + kFound + "No new version in server!!\r\nFirmware download fail!!(Not define)\r\n");
+    EXPECT_TRUE(face.shownLinks.empty());
+}
+
+TEST_F(OnlineRun, WritesNothingOutsideItsFolder) {
+    const struct {
+        const char* file;
+        const char* local;  // nothing is asked for without one
+    } cases[] = {
+        {"/r200.hex", "r200.hex"},
+        {"r200.hex", "r200.hex"},
+        {"/f/a b%20#1?.hex", "a b%20#1?.hex"},
+        {"/f/gr\xF6\xDF.hex", "gr\xC3\xB6\xC3\x9F.hex"},
+        {"/f/..", nullptr},
+        {"/f/.", nullptr},
+        {"/f/", nullptr},
+        {"", nullptr},
+        {"..\\..\\x", nullptr},
+        {"/f/..\\x", nullptr},
+        {"/f/a\tb", nullptr},
+        {"/f/a\x1b[2Jb", nullptr},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.file);
+        const std::string file = one.file;
+        inform("[PGM_A]\nPRODUCT=TARN\nVERSION=V9\nDESC=\nISP_BAUDRATE=57600\nFILE=" + file + "\n");
+        answer(file.starts_with('/') ? file : "/" + file, kImage);
+        reader.calls.clear();
+        EXPECT_EQ(startAnew().end, one.local ? RunEnd::updated : RunEnd::imageMissing);
+        EXPECT_EQ(reads().size(), one.local ? 3U : 2U);
+        if (one.local) {
+            EXPECT_EQ(stored(std::string("Download/") + one.local), kImage);
+        } else {
+            EXPECT_TRUE(log().ends_with(kNoImage));
+        }
+    }
+    EXPECT_EQ(folder.folder.names(), (std::vector<std::string>{"Download", "firmware.inf"}));
+}
+
+TEST_F(OnlineRun, TakesTheRouteOfTheConnectionSettings) {
+    settings.values = {{"Corvane/FTP/AccessType", "2"}, {"Corvane/FTP/Proxy", "http://proxy:3128"}};
+    start();
+    EXPECT_EQ(reader.routed.access, SiteRoute::Access::proxy);
+    EXPECT_EQ(reader.routed.proxy, "http://proxy:3128");
+    settings.values["Corvane/FTP/AccessType"] = "7";
+    startAnew();
+    EXPECT_EQ(reader.routed.access, SiteRoute::Access::byDefault);
+}
+
+TEST_F(OnlineRun, OffersANewerProgramWhenTheTextSortsBehind) {
+    ASSERT_EQ(programVersion(), "V1.0R0");
+    face.agrees = false;
+    const std::vector<std::string> newer = {"V1.0R00", "V1.1", "V10.0", "v0", "\xE9"},
+                                   older = {"", "V1.0R0", "V1.0", "V0.9R9", "U9"};
+    for (const auto* versions : {&newer, &older}) {
+        for (const auto& version : *versions) {
+            face.boxes.clear();
+            inform("[Corvane]\nVersion=" + version + "\n" + kSection);
+            EXPECT_EQ(startAnew().end, RunEnd::declined);
+            EXPECT_EQ(face.boxes[0] == "The Corvane is out of date.\r\nDo you want to download and update it?",
+                      versions == &newer)
+                << version;
+        }
+    }
+    EXPECT_TRUE(launcher.started.empty());
+}
+
+TEST_F(OnlineRun, StartsANewerProgramOrGoesOn) {
+    inform("[Corvane]\nVersion=V2.0\nFile=/p/new.exe\n" + kSection);
+    answer("/p/new.exe", "#!program");
+    write("download/Corvane.exe", "what an earlier run left");
+    write("download/corvane.exe", "something else");
+    EXPECT_EQ(start().end, RunEnd::handedOver);
+    EXPECT_EQ(log(), kListed + "Downloading File... < OK\r\n Disconnected...\r\n Install New Corvane...\r\n");
+    EXPECT_EQ(stored("download/Corvane.exe"), "#!program");
+    EXPECT_EQ(launcher.started, std::vector<std::string>{folder.folder.at("download/Corvane.exe")});
+    EXPECT_FALSE(isSessionOpen());
+    EXPECT_EQ(device().log().bytesHeard, 0U);
+
+    inform("[Corvane]\nVersion=V2.0\n" + kSection);  // by its default name, which is not there
+    reader.calls.clear();
+    EXPECT_EQ(start().end, RunEnd::updated);
+    EXPECT_TRUE(log().starts_with(kListed + "Downloading File... < NG\r\n"));
+    EXPECT_EQ(reads()[2],
+              "start " + kSite + "/firmware/utility/corvane.exe -> " + folder.folder.at("download/Corvane.exe"));
+    answer("/firmware/utility/corvane.exe", "no program");
+    launcher.failure = "Exec format error";
+    const auto report = startAnew();
+    EXPECT_EQ(report.end, RunEnd::handOverFailed);
+    EXPECT_EQ(report.failure, "Exec format error");
+}
+
+}  // namespace
+}  // namespace corvane
