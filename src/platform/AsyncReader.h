@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Address.h"
+
 namespace corvane {
 
 /// A report about one read. In a completion with at least 1 byte, value is the path of a temporary file that now
@@ -16,6 +18,24 @@ struct AsyncResult {
     std::string value;
 };
 
+/// Why a read failed; the words are a part of a sentence, for people, in UTF-8.
+struct ReadFailure {
+    enum class Kind {
+        none,
+        noAddress,    ///< nobody can be asked for such an address
+        noFile,       ///< its path is that of a folder
+        unreachable,  ///< there is no server, or no way to it
+        login,        ///< the server does not accept user name and password
+        refused,      ///< the server accepts the login and gives nothing
+        brokenOff,    ///< it began and did not come to its end
+        storage,      ///< what came could not be stored
+    };
+    Kind kind = Kind::none;
+    std::string words{};
+
+    explicit operator bool() const { return kind != Kind::none; }
+};
+
 /// How the site is reached: as the environment says, without a proxy, or through the proxy named.
 struct SiteRoute {
     enum class Access { byDefault = 0, direct = 1, proxy = 2 };
@@ -23,8 +43,8 @@ struct SiteRoute {
     std::string proxy;
 };
 
-/// Reads "ftp://user:password@host/path" addresses into temporary files without blocking; one read at a time. The
-/// address is literal, nothing in it is escaped. Reports come from DoEvents only.
+/// Reads what lies at addresses into temporary files without blocking; one read at a time. Reports come from DoEvents
+/// only.
 class AsyncReader {
 public:
     virtual ~AsyncReader() = default;
@@ -32,10 +52,10 @@ public:
     std::function<void(const AsyncResult&)> onProgress;
     std::function<void(const AsyncResult&)> onComplete;
 
-    /// Starts a read; one that still runs ends as if it were cancelled. When the property name is a path, the temporary
-    /// file lies in that path's folder, so that a rename puts it in place. Any failure shows as a completion with 0
-    /// bytes.
-    virtual void start(const std::string& target, const std::string& propertyName) = 0;
+    /// Starts a read, of a listing when the address is that of a folder; one that still runs ends as if it were
+    /// cancelled. When the property name is a path, the temporary file lies in that path's folder, so that a rename
+    /// puts it in place. Any failure shows as a completion with 0 bytes.
+    virtual void start(const Address& address, const std::string& propertyName) = 0;
 
     /// Ends the read of that property (any read when none is given); nothing of it is reported afterwards.
     virtual void cancel(const std::optional<std::string>& propertyName) = 0;
@@ -46,8 +66,8 @@ public:
     /// In force from the next connection on.
     virtual void route(const SiteRoute& route) = 0;
 
-    /// Why the last read failed, in the transfer library's words; empty when it did not.
-    virtual std::string problem() const = 0;
+    /// Why the last read failed; none when it did not.
+    virtual ReadFailure failure() const = 0;
 };
 
 }  // namespace corvane

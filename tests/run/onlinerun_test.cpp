@@ -6,7 +6,7 @@ namespace {
 
 const std::string kSection =
     "[PGM_R200]\nPRODUCT=TARN-R200\nVERSION=V5.2R1\nDESC=one\\ntwo\nFILE=/f/r200.hex\nISP_BAUDRATE=57600\n"
-    "LinkDOC1=Notes\nLinkURL1=/n.txt\nLinkDOC3=Manual\nLinkURL3=/m.pdf\n";
+    "LinkDOC1=Notes\nLinkURL1=/n.txt\nLinkDOC3=Manual\nLinkURL3=m \xE4.pdf\n";
 const std::string kSite = "ftp://upd:secret@ftp.example";
 const std::string kLogin = "\fLogin Server... < OK\r\n";
 const std::string kListed = kLogin + "Downloading File... < OK\r\n";
@@ -65,7 +65,7 @@ TEST_F(OnlineRun, LogsAPlainRunFromTheStartButton) {
     EXPECT_EQ(stored("Download/r200.hex"), kImage);
     ASSERT_EQ(face.shownLinks.size(), 2U);
     EXPECT_EQ(face.shownLinks[1].title, "Manual");
-    EXPECT_EQ(presenter.linkAddress(3), "FTP://upd:secret@ftp.example/m.pdf");
+    EXPECT_EQ(presenter.linkAddress(3), "FTP://upd:secret@ftp.example/m%20%E4.pdf");
     EXPECT_EQ(presenter.linkAddress(2) + presenter.linkAddress(0) + presenter.linkAddress(11), "");
     const auto size = static_cast<std::int64_t>(sizeof kImage - 1);
     EXPECT_EQ(face.transfers.back(), (std::pair<std::int64_t, std::int64_t>{size, size}));
@@ -118,7 +118,7 @@ TEST_F(OnlineRun, EndsWhereTheSiteFailsOrTheOperatorGivesUp) {
         EXPECT_EQ(startAnew().end, one.end);
         EXPECT_EQ(log(), one.log);
         EXPECT_EQ(isSessionOpen(), one.staysConnected);
-        EXPECT_NE(updater.site().problem(), "");
+        EXPECT_TRUE(updater.site().failure());
 
         reader.answers = whole;
         reader.answers[kSite + one.path].ends = false;  // a server that stalls, and Cancel half a second later
@@ -231,15 +231,29 @@ TEST_F(OnlineRun, StartsANewerProgramOrGoesOn) {
 
     inform("[Corvane]\nVersion=V2.0\n" + kSection);  // by its default name, which is not there
     reader.calls.clear();
-    EXPECT_EQ(start().end, RunEnd::updated);
+    auto report = start();
+    EXPECT_EQ(report.end, RunEnd::updated);
+    EXPECT_EQ(report.newerProgram.words, "the transfer broke off: the server did not answer with data");
+    EXPECT_FALSE(report.siteFailure);
     EXPECT_TRUE(log().starts_with(kListed + "Downloading File... < NG\r\n"));
     EXPECT_EQ(reads()[2],
               "start " + kSite + "/firmware/utility/corvane.exe -> " + folder.folder.at("download/Corvane.exe"));
     answer("/firmware/utility/corvane.exe", "no program");
     launcher.failure = "Exec format error";
-    const auto report = startAnew();
+    report = startAnew();
     EXPECT_EQ(report.end, RunEnd::handOverFailed);
     EXPECT_EQ(report.failure, "Exec format error");
+    face.onBox = [this](Question, const std::string&) { return runTo(runtime.ms() + 190000), false; };
+    report = startAnew();  // and the idle watch closes the session while the question stands open
+    EXPECT_EQ(report.end, RunEnd::loginFailed);
+    EXPECT_EQ(report.siteFailure.kind, SiteFailure::Kind::sessionClosed);
+    face.onBox = nullptr;
+    inform(kSection);
+    EXPECT_EQ(startAnew().siteFailure.words, "");
+    presenter.account("ftp.example", "another", "secret");
+    report = start();  // the old session is not the chosen one's
+    EXPECT_EQ(report.end, RunEnd::loginFailed);
+    EXPECT_EQ(report.siteFailure.kind, SiteFailure::Kind::brokenOff);
 }
 
 }  // namespace

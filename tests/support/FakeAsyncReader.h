@@ -10,8 +10,8 @@
 
 namespace corvane::fakes {
 
-/// Sites in virtual time: an answer for each address that has one; every other read completes with 0 bytes. Content
-/// goes into real files, as the seam has it.
+/// Sites in virtual time: an answer for each "ftp://user:password@server/path", unescaped, that has one; every other
+/// read completes with 0 bytes. Content goes into real files, as the seam has it.
 class FakeAsyncReader : public AsyncReader {
 public:
     struct Answer {
@@ -20,7 +20,7 @@ public:
         int reports = 1;
         bool isSizeKnown = true;
         bool ends = true;  ///< False for a server that stalls after its reports
-        std::string problem = "The server did not answer with data";
+        ReadFailure failure{ReadFailure::Kind::brokenOff, "the server did not answer with data"};
     };
 
     explicit FakeAsyncReader(FakeRuntime& runtime) : runtime_(runtime) {}
@@ -33,11 +33,11 @@ public:
 
     bool isReading() const { return reading_.has_value(); }
 
-    void start(const std::string& target, const std::string& propertyName) override;
+    void start(const Address& address, const std::string& propertyName) override;
     void cancel(const std::optional<std::string>& propertyName) override;
     void closeSession() override;
     void route(const SiteRoute& route) override { routed = route; }
-    std::string problem() const override { return problem_; }
+    ReadFailure failure() const override { return failure_; }
 
 private:
     void plan(int ms, std::function<void()> report);
@@ -48,7 +48,7 @@ private:
     std::optional<std::string> reading_;  // the property of the read
     int generation_ = 0;                  // of reads; a report of an older one is dropped
     int files_ = 0;
-    std::string problem_;
+    ReadFailure failure_;
 };
 
 }  // namespace corvane::fakes
