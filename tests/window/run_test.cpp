@@ -167,6 +167,16 @@ TEST_F(WindowRun, ClosingBeforeTheImageIsOnDiskIsCancelAndThenClose) {
     EXPECT_FALSE(bench.serial.control.PortOpen());
 }
 
+TEST_F(WindowRun, ClosingFromOutsideAnswersTheQuestionAboutAnUnsoundImageWithCancel) {
+    auto& device = plug();
+    pickImage("[INFO]\nPGM=TARN-R200\n:0400000001020304F3\n:00000001FF\n");
+    agree();
+    answers.expect("frmMessage", [this](QDialog&) { window->closeFromOutside(); });
+    press("cmdStartCheck");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(device.log().switches, 0);
+}
+
 TEST_F(WindowRun, ClosingAfterItWaitsForTheEnd) {
     plug();
     pickImage();
@@ -202,7 +212,7 @@ TEST_F(WindowOnline, LogsInFetchesAndOffersTheLinks) {
     QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(1)).center());
     EXPECT_TRUE(bench.launcher.shown.empty());  // it leads nowhere
     QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(0)).center());
-    EXPECT_EQ(bench.launcher.shown, std::vector<std::string>{"FTP://upd:se cret@ftp.example/n.txt"});
+    EXPECT_EQ(bench.launcher.shown, std::vector<std::string>{"FTP://upd:se%20cret@ftp.example/n.txt"});
     auto* style = new ActivatesAtAClick;  // as some desktops have it
     style->setParent(&links);
     links.setStyle(style);
