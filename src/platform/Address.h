@@ -24,7 +24,7 @@ struct Address {
     /// Whether the path can only be that of a folder.
     bool isFolder() const { return path.empty() || path.back() == '/'; }
 
-    /// Why nobody can be asked for this: a host that can be none, a control character. Empty when nothing is wrong.
+    /// Why this cannot be asked for: no host can be named so, or a part holds a control character. Empty when it can.
     std::string fault() const;
 
     /// As one text, "FTP://user:password@server/path", each part escaped so that it can be told from the others.
