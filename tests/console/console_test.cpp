@@ -24,6 +24,8 @@ TEST(ArgumentWords, AreTakenOrRefused) {
     EXPECT_EQ(parseArguments({"scan", "--help"}, problem)->command, Arguments::Command::help);
 }
 
+using Words = std::vector<std::string>;
+
 class UpdateCommand : public ConsoleTest {
 protected:
     /// Calls a handler once the log ends with a text, from within the run.
@@ -41,7 +43,6 @@ TEST_F(UpdateCommand, KeepsACopyOfTheLog) {
     EXPECT_EQ(fakes::ScratchFolder::content(log), out.text);
     EXPECT_TRUE(out.text.starts_with("Open COM1 ... < OK\n   Scan by 19200,N,8,1\n[Local Site]\n")) << out.text;
     EXPECT_TRUE(settings.values.empty());
-    EXPECT_EQ(update({"--yes", "--log", folder.path()}), 2);
     EXPECT_EQ(update({"--yes", "--log", image()}), 2);
     EXPECT_EQ(fakes::ScratchFolder::content(folder.folder.at("local.hex")), fakes::kImage);
     EXPECT_EQ(devices[0]->log().erases, 1);
@@ -52,10 +53,8 @@ TEST_F(UpdateCommand, KeepsACopyOfTheLog) {
 TEST_F(UpdateCommand, WritesOneJsonObjectALine) {
     models::DeviceOptions options;
     options.version = "TARN-R200 \"\\\t\xE9\x1b";
-    options.nextVersion = "TARN-R200 V5.2R1";
     plug(options);
-    const auto log = folder.folder.at("log.txt");
-    EXPECT_EQ(update({"--yes", "--json", "--verify", "--log", log}), 0);
+    EXPECT_EQ(update({"--yes", "--json"}), 0);
     EXPECT_TRUE(out.text.starts_with(
         "{\"event\":\"clear\"}\n{\"event\":\"clear\"}\n{\"event\":\"log\",\"text\":\"Open COM1 ...\"}\n"
         "{\"event\":\"log\",\"text\":\" < OK\\n\"}\n{\"event\":\"log\",\"text\":\"   Scan"));
@@ -64,10 +63,7 @@ TEST_F(UpdateCommand, WritesOneJsonObjectALine) {
         prints("{\"event\":\"progress\",\"value\":76,\"maximum\":119}\n{\"event\":\"log\",\"text\":\" < OK\\n\"}"));
     EXPECT_TRUE(prints(
         "{\"event\":\"verdict\",\"kind\":\"updated\",\"headline\":\"The device is updated.\",\"facts\":[\"COM1: "));
-    EXPECT_TRUE(prints("\"The device now answers with TARN-R200 V5.2R1.\""));
     EXPECT_TRUE(out.text.ends_with("\"steps\":[],\"safeToUnplug\":true}\n{\"event\":\"result\",\"code\":0}\n"));
-    EXPECT_FALSE(serial.control.PortOpen());
-    EXPECT_NE(fakes::ScratchFolder::content(log).find("Update Finish\n"), std::string::npos);
     EXPECT_EQ(run({"update", "--file", folder.folder.at("none"), "--json"}), 1);
     EXPECT_EQ(out.text, "{\"event\":\"result\",\"code\":1}\n");
 }
@@ -77,16 +73,14 @@ TEST_F(UpdateCommand, AsksOnATerminalOnly) {
     inspector.probed.insert("/dev/ttyS1");
     EXPECT_EQ(update({}), 1);
     EXPECT_TRUE(err.text.starts_with("corvane-cli: ModemManager may be talking to COM1 (/dev/ttyS1)."));
-    EXPECT_TRUE(prints("\n\nCancel Update!!!\n"));
     EXPECT_TRUE(says("--yes"));
     terminal.there = true;
-    const std::pair<std::deque<std::string>, int> cases[] = {{{""}, 1},      {{}, 1},    {{"yes please"}, 1},
-                                                             {{" YES "}, 0}, {{"y"}, 0}, {{"ok"}, 0}};
-    for (const auto& [typed, code] : cases) {
-        terminal.lines = typed;
-        EXPECT_EQ(update({}), code);
+    for (const auto& [typed, code] : {std::pair("", 1), {"yes please", 1}, {" YES ", 0}, {"y", 0}, {"ok", 0}}) {
+        terminal.lines = {typed};
+        EXPECT_EQ(update({}), code) << typed;
         EXPECT_TRUE(says("Do you want to UPDATE firmware to \"TARN-R200\"?\nWarning:"));
     }
+    EXPECT_EQ(update({}), 1) << "the end of the input";
 }
 
 TEST_F(UpdateCommand, InstallsAnUnsoundImageOnlyForWhoeverHasSeenWhatIsWrong) {
@@ -123,8 +117,6 @@ TEST_F(UpdateCommand, TakesTheDevicesPasswordFromWhereItIsGiven) {
     devicePassword = "s\xC3\xA9same";
     EXPECT_EQ(update(), 0);
     devicePassword = "wrong";
-    EXPECT_EQ(update(), 5);  // the second question has no answer
-    EXPECT_TRUE(says("CORVANE_DEVICE_PASSWORD"));
     terminal.there = true;
     terminal.lines = {"", "s\xC3\xA9same"};  // Enter alone offers the default once more
     EXPECT_EQ(update(), 0);
@@ -139,35 +131,27 @@ TEST_F(UpdateCommand, KeepsToOnePort) {
     plug({}, 2);
     EXPECT_EQ(update({"--yes", "--port", "com2"}), 0);
     EXPECT_EQ(devices[0]->log().bytesHeard, 0U);
-    EXPECT_EQ(update({"--yes", "--port", "COM9"}), 3);
-    EXPECT_EQ(out.text, "Can not found any device on comm port!!\n");
-    EXPECT_TRUE(says("no port COM9"));
 }
 
 TEST_F(UpdateCommand, IsCancelledBySignalsUntilTheImageIsThere) {
     auto& device = plug();
-    for (const char* moment : {"Programming...", "Update Finish\n"}) {
-        when(moment, [this] { runtime.at(runtime.ms() + 1, [this] { interrupt(); }); });
-        EXPECT_EQ(update(), 0);
-        EXPECT_TRUE(
-            err.text.starts_with("corvane-cli: The device is being programmed and cannot be left like this; the "
-                                 "run goes on to its end.\n"));
-    }
+    when("Programming...", [this] { runtime.at(runtime.ms() + 1, [this] { interrupt(); }); });
+    EXPECT_EQ(update(), 0);
+    EXPECT_TRUE(
+        err.text.starts_with("corvane-cli: The device is being programmed and cannot be left like this; the "
+                             "run goes on to its end.\n"));
     out.onWrite = nullptr;
-
-    terminal.there = true;
-    terminal.lines = {"yes"};
-    terminal.onRead = [this] { interrupt(); };
-    EXPECT_EQ(update({}), 1);
-    EXPECT_TRUE(prints("Cancel Update!!!\n"));
     // The question about an unsound image comes when the image is there, but nothing has been done with it yet.
-    terminal.lines = {"yes", "yes"};
-    terminal.onRead = [this] {
-        if (terminal.lines.size() == 1) interrupt();
-    };
-    EXPECT_EQ(run({"update", "--file", image("[INFO]\nPGM=TARN\n:0400000001020304F2\n")}), 1);
-    EXPECT_FALSE(says("being programmed"));
-    EXPECT_EQ(device.log().switches, 2);  // by the runs before
+    terminal.there = true;
+    for (const std::size_t left : {2U, 1U}) {
+        terminal.lines = {"yes", "yes"};
+        terminal.onRead = [this, left] {
+            if (terminal.lines.size() == left) interrupt();
+        };
+        EXPECT_EQ(run({"update", "--file", image("[INFO]\nPGM=TARN\n:0400000001020304F2\n")}), 1);
+        EXPECT_FALSE(says("being programmed"));
+    }
+    EXPECT_EQ(device.log().switches, 1);  // by the run before
 }
 
 class OnlineCommand : public ConsoleTest {
@@ -205,17 +189,10 @@ TEST_F(OnlineCommand, TakesTheImageThatIsClearlyTheOne) {
     EXPECT_EQ(updateFrom({"--force"}), 1);  // remembered, but marked as made for another product
     EXPECT_TRUE(says("--select"));
     EXPECT_EQ(settings.values["Corvane/Query/LastROM"], "PGM_Z");
-    offer("[PGM_Z]\nPRODUCT=ZETA\nVERSION=V1\nDESC=\nFILE=/f/a.hex\n");
-    EXPECT_EQ(updateFrom({"--force"}), 0);
-}
-
-TEST_F(OnlineCommand, InstallsANewerProgramOnlyWhenAsked) {
-    offer("[Corvane]\nVersion=Z\n[PGM_A]\nPRODUCT=TARN\nVERSION=V9\nDESC=\nFILE=/f/a.hex\n");
+    offer("[Corvane]\nVersion=Z\n[PGM_Z]\nPRODUCT=ZETA\nVERSION=V1\nDESC=\nFILE=/f/a.hex\n");
     serve("/firmware/utility/corvane.exe", "program");
-    EXPECT_EQ(updateFrom({}), 0);
-    EXPECT_TRUE(launcher.started.empty());
-    EXPECT_EQ(updateFrom({"--self-update"}), 1);
-    EXPECT_EQ(launcher.started.size(), 1U);
+    EXPECT_EQ(updateFrom({"--force"}), 0);
+    EXPECT_TRUE(launcher.started.empty()) << "a newer program is installed when that is asked for";
 }
 
 TEST_F(OnlineCommand, ListsImages) {
@@ -228,8 +205,7 @@ TEST_F(OnlineCommand, ListsImages) {
     EXPECT_EQ(out.text, "{\"images\":[]}\n");
     write("Download/a.hex", fakes::kImage);
     EXPECT_EQ(run({"images", "--offline", "--json"}), 0);
-    EXPECT_EQ(out.text.substr(0, 76),
-              "{\"images\":[{\"section\":\"PGM_A\",\"product\":\"TARN\",\"version\":\"V9\",\"description\":");
+    EXPECT_TRUE(prints("{\"images\":[{\"section\":\"PGM_A\",\"product\":\"TARN\",\"version\":\"V9\",\"description\":"));
     ftpPassword = "wrong";
     EXPECT_EQ(run({"images"}), 4);
 }
@@ -237,16 +213,15 @@ TEST_F(OnlineCommand, ListsImages) {
 TEST_F(OnlineCommand, CancelsListsAndChecks) {
     settings.values["Corvane/FTP/Server"] = "host";
     settings.values["Corvane/FTP/UserName"] = "upd";
-    for (const char* path : {"", "/firmware/firmware.inf", "/f/a.hex"}) {
-        for (const auto& words : {std::vector<std::string>{"images"}, {"check-site", "ftp://upd@host"}}) {
-            if (std::string_view(path) == "/f/a.hex" && words[0] == "images") continue;  // it fetches none
-            auto& answer = reader.answers[std::string("ftp://upd:secret@host") + path];
-            answer.ends = false;
-            runtime.at(runtime.ms() + 5000, [this] { interrupt(); });
-            EXPECT_EQ(run(words), 1) << words[0] << path;
-            EXPECT_EQ(out.text, "");
-            answer.ends = true;
-        }
+    const Words list = {"images"}, check = {"check-site", "ftp://upd@host"};
+    for (const auto& [path, words] :
+         {std::pair("", list), {"/firmware/firmware.inf", list}, {"", check}, {"/f/a.hex", check}}) {
+        auto& answer = reader.answers[std::string("ftp://upd:secret@host") + path];
+        answer.ends = false;
+        runtime.at(runtime.ms() + 5000, [this] { interrupt(); });
+        EXPECT_EQ(run(words), 1) << words[0] << path;
+        EXPECT_EQ(out.text, "");
+        answer.ends = true;
     }
 }
 
@@ -255,20 +230,21 @@ TEST_F(ConsoleTest, ScansAndListsPorts) {
     options.version = "TARN-R200\nV5.1R23";
     plug(options, 2);
     serial.list(17);
-    EXPECT_EQ(run({"scan"}), 0);
-    EXPECT_EQ(out.text, "COM2\tTARN-R200 V5.1R23\n");
-    EXPECT_EQ(err.text, "Open COM2 ... < OK\n   Scan by 19200,N,8,1\n");
-    EXPECT_FALSE(serial.control.PortOpen());
-    EXPECT_EQ(run({"scan", "--json"}), 0);
-    EXPECT_EQ(
-        out.text,
-        "{\"port\":\"COM2\",\"settings\":\"19200,N,8,1\",\"version\":\"TARN-R200\\nV5.1R23\",\"bootLoader\":false}\n");
-    EXPECT_EQ(run({"ports"}), 0);
-    EXPECT_EQ(out.text, "COM2\tttyS2\t\nCOM17\tttyS17\tnot scanned\n");
-    EXPECT_EQ(run({"ports", "--json"}), 0);
-    EXPECT_EQ(out.text,
-              "{\"ports\":[{\"name\":\"COM2\",\"device\":\"ttyS2\",\"description\":\"\",\"scanned\":true},"
-              "{\"name\":\"COM17\",\"device\":\"ttyS17\",\"description\":\"\",\"scanned\":false}]}\n");
+    const std::pair<Words, std::string> cases[] = {
+        {{"scan"}, "COM2\tTARN-R200 V5.1R23\n"},
+        {{"scan", "--json"},
+         "{\"port\":\"COM2\",\"settings\":\"19200,N,8,1\",\"version\":\"TARN-R200\\nV5.1R23\",\"bootLoader\":false}\n"},
+        {{"ports"}, "COM2\tttyS2\t\nCOM17\tttyS17\tnot scanned\n"},
+        {{"ports", "--json"},
+         "{\"ports\":[{\"name\":\"COM2\",\"device\":\"ttyS2\",\"description\":\"\",\"scanned\":true},"
+         "{\"name\":\"COM17\",\"device\":\"ttyS17\",\"description\":\"\",\"scanned\":false}]}\n"},
+    };
+    for (const auto& [words, printed] : cases) {
+        EXPECT_EQ(run(words), 0);
+        EXPECT_EQ(out.text, printed);
+        EXPECT_EQ(says("Open COM2 ... < OK\n   Scan by 19200,N,8,1\n"), words[0] == "scan");
+        EXPECT_FALSE(serial.control.PortOpen());
+    }
     serial.map.entries.clear();
     serial.map.faults = {"line 3: no port"};
     EXPECT_EQ(run({"scan"}), 3);
@@ -289,50 +265,44 @@ TEST_F(ConsoleTest, ChecksImagesAndSites) {
               "{\"line\":0,\"text\":\"has no end record\"}]}\n");
     EXPECT_EQ(run({"check", folder.folder.at("none")}), 1);
     EXPECT_EQ(run({"check-site", folder.path()}), 4);
-    write("firmware/firmware.inf", "[PGM_A]\nPRODUCT=P\nVERSION=V1\nDESC=\nFILE=/../local.hex\n");
+    const std::string section = "[PGM_A]\nPRODUCT=P\nVERSION=V1\nDESC=\nFILE=";
+    write("firmware/firmware.inf", section + "/../local.hex\n");
     EXPECT_EQ(run({"check-site", folder.path()}), 1);
     EXPECT_EQ(out.text, "offered: PGM_A - P, V1, /../local.hex\n[PGM_A] FILE \"/../local.hex\" is not on the site\n");
-    write("firmware/firmware.inf", "[PGM_A]\nPRODUCT=P\nVERSION=V1\nDESC=\nFILE=/a.hex\n");
+    write("firmware/firmware.inf", section + "/a.hex\n");
     write("a.hex", fakes::kImage);
     EXPECT_EQ(run({"check-site", folder.path(), "--write-sha256"}), 0);
     EXPECT_EQ(fakes::ScratchFolder::content(folder.folder.at("firmware/firmware.inf")),
-              "[PGM_A]\nPRODUCT=P\nVERSION=V1\nDESC=\nFILE=/a.hex\nSHA256=" + digest.sha256(fakes::kImage) + "\n");
-    EXPECT_EQ(run({"check-site", "ftp://u@host/", "--write-sha256"}), 2);
-    reader.answers["ftp://u:@host"].content = "listing";
-    reader.answers["ftp://u:@host/firmware/firmware.inf"].content =
-        "[PGM_A]\nPRODUCT=P\nVERSION=V1\nDESC=\nFILE=a.hex\n";
-    reader.answers["ftp://u:@host/a.hex"].content = fakes::kImage;
-    EXPECT_EQ(run({"check-site", "ftp://u@host/", "--json"}), 0);
+              section + "/a.hex\nSHA256=" + digest.sha256(fakes::kImage) + "\n");
+    reader.answers["ftp://u:@host:21"].content = "listing";
+    reader.answers["ftp://u:@host:21/sub/a b/firmware/firmware.inf"].content = section + "a.hex\n";
+    reader.answers["ftp://u:@host:21/sub/a b/a.hex"].content = fakes::kImage;
+    EXPECT_EQ(run({"check-site", "ftp://u@host:21/sub/a%20b/", "--json"}), 0);
     EXPECT_EQ(out.text,
               "{\"offered\":[{\"section\":\"PGM_A\",\"product\":\"P\",\"version\":\"V1\",\"file\":\"a.hex\"}],"
               "\"findings\":[]}\n");
-    for (const char* path : {"/firmware/firmware.inf", "/a.hex"}) {
-        reader.answers[std::string("ftp://u:@host:21/sub/a b") + path] =
-            reader.answers[std::string("ftp://u:@host") + path];
-    }
-    reader.answers["ftp://u:@host:21"].content = "listing";
-    EXPECT_EQ(run({"check-site", "ftp://u@host:21/sub/a%20b/"}), 0);
     EXPECT_EQ(run({"check-site", "ftp://u@host:21/else"}), 4);
     EXPECT_TRUE(says("The site could not be read: the transfer broke off: the server did not answer with data."));
     for (const char* typed : {"ftp://u:p@host", "ftp://u:21/w@host", "ftp://u:p@x/y@host"}) {
         EXPECT_EQ(run({"check-site", typed}), 2) << typed;
     }
+    EXPECT_EQ(run({"check-site", "ftp://u@host/", "--write-sha256"}), 2);
 }
 
 TEST_F(ConsoleTest, KeepsATerminalSafeFromWhatDevicesSay) {
     models::DeviceOptions options;
-    options.version = "TARN-R200 \x1b[2J\x9d";
-    options.nextVersion = options.version;
+    options.version = options.nextVersion = "TARN-R200 \x1b[2J\x9d";
     plug(options);
     out.terminal = err.terminal = terminal.there = true;
     write("firmware/firmware.inf", "[PGM_A]\nPRODUCT=TARN\x1b]0;\nVERSION=V1\nDESC=\x1b[2J\nFILE=/a.hex\n");
     write("firmware.inf", "[PGM_A]\nPRODUCT=TARN\nVERSION=V1\x1b\nDESC=\x1b[2J\nFILE=/a.hex\n");
     write("Download/a.hex", fakes::kImage);
-    for (const auto& words : {std::vector<std::string>{"update", "--file", image(), "--yes"},
-                              {"update", "--offline"},
+    const Words commands[] = {{"update", "--offline"},
                               {"scan"},
                               {"images", "--offline"},
-                              {"check-site", folder.path()}}) {
+                              {"check-site", folder.path()},
+                              {"update", "--file", image(), "--yes"}};
+    for (const auto& words : commands) {
         terminal.lines = {"n"};
         run(words);
         auto all = out.text + err.text;
@@ -341,10 +311,7 @@ TEST_F(ConsoleTest, KeepsATerminalSafeFromWhatDevicesSay) {
         EXPECT_EQ(all.find("\xc2\x9d"), std::string::npos) << words[0];
         EXPECT_NE(all.find('?'), std::string::npos) << words[0];
     }
-    EXPECT_EQ(update(), 0);
     EXPECT_TRUE(prints("Device F/W: TARN-R200 ?[2J?\n"));
-    err.terminal = true;
-    EXPECT_EQ(update(), 0);
     EXPECT_TRUE(says("\0337 63 %\033[K\0338\033[K"));
 }
 

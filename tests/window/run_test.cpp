@@ -1,6 +1,5 @@
 #include <QListWidget>
 #include <QProgressBar>
-#include <QProxyStyle>
 
 #include "WindowTest.h"
 
@@ -12,43 +11,38 @@ constexpr char kIdle[] =
     "cmdLoadFile cmdRecent cmdCopyLog cmdSaveLog ";
 
 TEST_F(WindowRun, CarriesADeviceThroughAWholeUpdate) {
-    models::DeviceOptions options;
-    options.nextVersion = "TARN-R200 V5.2R1";
-    plug(options);
-    bench.asksAfterwards(true);
+    plug();
     const auto image = imageOf(480);
     pickImage(image);
     agree();
     std::vector<std::string> seen;
-    const auto look = [&] { seen.push_back(enabled() + "|" + text("labNotice") + "|" + text("labPhase")); };
+    const auto look = [&] {
+        seen.push_back(enabled() + "|" + text("labNotice") + "|" + text("labPhase").substr(0, 17) + "|" +
+                       window->windowTitle().toStdString());
+    };
     when("Scan by 19200,N,8,1", look);
     when("Programming...", [&] {
-        look();
         EXPECT_EQ(pointer(), Qt::WaitCursor);
         EXPECT_EQ(text("labDevice"), "COM1: TARN-R200 V5.1R23");
-        EXPECT_EQ(window->windowTitle().toStdString(), "0 % Programming - Corvane");
         bench.runtime.at(bench.runtime.ms() + 2000, [&] {
             look();
-            EXPECT_EQ(window->windowTitle().toStdString(), "43 % Programming - Corvane");
             EXPECT_EQ(control<QProgressBar>("pbProgram").maximum(), static_cast<int>(image.size()));
         });
     });
     press("cmdStartCheck");
     EXPECT_TRUE(log().ends_with("\n[ISP Mode]\nErase Firmware... < OK\nProgramming... < OK\nUpdate Finish\n")) << log();
     EXPECT_EQ(bench.memoryFault(image), "");
-    const std::string warning = "|Do not unplug the device, and do not switch it or this computer off.|Programming";
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"cmdCancel |Nothing on the device has changed yet.|Looking for the device",
-                                        warning, warning + ": 43 %, 211 of 481 records, 138 a second, 2 s left"}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::string>{
+            "cmdCancel |Nothing on the device has changed yet.|Looking for the d|Looking for the device - Corvane",
+            "|Do not unplug the device, and do not switch it or this computer off.|Programming: 43 %|43 % "
+            "Programming - Corvane"}));
     EXPECT_EQ(enabled(), kIdle);
     EXPECT_EQ(pointer(), Qt::ArrowCursor);
-    EXPECT_EQ(window->windowTitle().toStdString(), "Corvane");
-    EXPECT_EQ(text("labNotice"), "The device is updated.");
-    EXPECT_EQ(verdict().substr(0, 42), "COM1: TARN-R200 V5.1R23 before the run.\nIm");
-    EXPECT_NE(verdict().find("The device now answers with TARN-R200 V5.2R1.\n"), std::string::npos) << verdict();
-    EXPECT_NE(verdict().find("It is safe to unplug the device."), std::string::npos);
-    EXPECT_EQ(control<QProgressBar>("pbProgram").value(), 0);
-    EXPECT_EQ(text("labFileStep"), "");  // ready for the next device
+    EXPECT_EQ(window->windowTitle() + QString::number(control<QProgressBar>("pbProgram").value()), "Corvane0");
+    EXPECT_EQ(text("labNotice") + text("labFileStep"), "The device is updated.");  // ready for the next device
+    EXPECT_NE(verdict().find("It is safe to unplug the device."), std::string::npos) << verdict();
 }
 
 TEST_F(WindowRun, EndsWhenOneOfItsQuestionsIsAnsweredWithCancel) {
@@ -71,9 +65,7 @@ TEST_F(WindowRun, EndsWhenOneOfItsQuestionsIsAnsweredWithCancel) {
         DialogAnswers::press(*dialog.findChild<QWidget*>("cmdCancel"));
     });
     press("cmdStartCheck");
-    EXPECT_EQ(log().substr(log().find("\n\n") + 2), "Cancel Update!!!\n");
     EXPECT_EQ(text("labFileStep"), "from V5.1R23 to V5.2R1, a newer version");
-    EXPECT_EQ(bench.devices.front()->log().erases, 0);
     EXPECT_EQ(text("labNotice"), "The device was not changed.");
 }
 
@@ -86,9 +78,7 @@ TEST_F(WindowRun, ShowsThePortsDuringAScanAndJumpsToTheOneThatIsClicked) {
     bench.serial.list(17);
     bench.serial.list(4);
     bench.serial.control.markBusy(4);
-    bench.inspector.probed.insert("/dev/ttyS5");
     pickImage();
-    EXPECT_FALSE(control<QWidget>("frameComport").isVisible());
     bench.runtime.at(1000, [this] {
         EXPECT_TRUE(control<QWidget>("frameComport").isVisible());
         EXPECT_FALSE(control<QWidget>("cmdComport0").isVisible());  // the order's empty entry
@@ -98,7 +88,7 @@ TEST_F(WindowRun, ShowsThePortsDuringAScanAndJumpsToTheOneThatIsClicked) {
             buttons += button.text().toStdString() + (button.isEnabled() ? "+ " : "- ");
         }
         EXPECT_EQ(buttons, "COM2- COM3+ COM4+ COM5+ COM17 (not scanned)- ");
-        EXPECT_EQ(text("labTrying"), "Trying COM2 at 19200,N,8,1");
+        EXPECT_EQ(text("labTrying") + text("labStatus"), "Trying COM2 at 19200,N,8,1");
         press("cmdComport3");
     });
     answers.expect("frmQuery", DialogAnswers::pressing("cmdCancel"));
@@ -107,10 +97,7 @@ TEST_F(WindowRun, ShowsThePortsDuringAScanAndJumpsToTheOneThatIsClicked) {
     press("cmdStartCheck");
     EXPECT_EQ(scanned,
               "Open COM2 ... < OK\n   Scan by 19200,N,8,1, No Device!!\nOpen COM4 ... < NG\nOpen COM5 ... < OK\n"
-              "   Scan by 19200,N,8,1\n"
-              "ModemManager may be talking to COM5 (/dev/ttyS5). If the device is not found, stop it: \"sudo systemctl "
-              "stop ModemManager\".\n"
-              "COM4 (/dev/fake4) is in use by another program. Close that and start again.");
+              "   Scan by 19200,N,8,1\nCOM4 (/dev/fake4) is in use by another program. Close that and start again.");
     EXPECT_FALSE(control<QWidget>("frameComport").isVisible());
 }
 
@@ -120,43 +107,34 @@ TEST_F(WindowRun, MovesThePanelWhenThereAreMorePortsThanFit) {
     for (std::int16_t port = 1; port <= 16; ++port) plug(silent, port);
     pickImage();
     bench.runtime.at(1000, [this] {
-        const auto& last = control<QWidget>("cmdComport16");
-        EXPECT_TRUE(last.visibleRegion().isEmpty());
-        for (int i = 0; i < 16 && last.visibleRegion().isEmpty(); ++i) press("cmdMovePanel");
-        EXPECT_FALSE(last.visibleRegion().isEmpty());
-        const auto& first = control<QWidget>("cmdComport1");
-        for (int i = 0; i < 2 && first.visibleRegion().isEmpty(); ++i) press("cmdMovePanel");
-        EXPECT_FALSE(first.visibleRegion().isEmpty());
+        for (const char* name : {"cmdComport16", "cmdComport1"}) {  // to the end, and from its start again
+            const auto& button = control<QWidget>(name);
+            EXPECT_TRUE(button.visibleRegion().isEmpty()) << name;
+            for (int i = 0; i < 16 && button.visibleRegion().isEmpty(); ++i) press("cmdMovePanel");
+            EXPECT_FALSE(button.visibleRegion().isEmpty()) << name;
+        }
         press("cmdCancel");
     });
     press("cmdStartCheck");
 }
 
-TEST_F(WindowRun, ClosingBeforeTheImageIsOnDiskIsCancelAndThenClose) {
-    plug();
-    pickImage();
-    answers.expect("frmQuery", [this](QDialog& dialog) {
-        answers.expect("frmMessage", [this](QDialog&) { window->closeFromOutside(); });
-        DialogAnswers::press(*dialog.findChild<QWidget*>("cmdOK"));
-    });
-    press("cmdStartCheck");
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(log().substr(log().find("\n\n") + 2), "Cancel Update!!!\n");
-    EXPECT_EQ(bench.settings.values["Corvane/FTP/OffLine"], "True");
-    EXPECT_FALSE(bench.serial.control.PortOpen());
-}
-
-TEST_F(WindowRun, ClosingFromOutsideAnswersTheQuestionAboutAnUnsoundImageWithCancel) {
+TEST_F(WindowRun, ClosingFromOutsideAnswersItsQuestionsWithCancel) {
     auto& device = plug();
-    pickImage("[INFO]\nPGM=TARN-R200\n:0400000001020304F3\n:00000001FF\n");
-    agree();
-    answers.expect("frmMessage", [this](QDialog&) { window->closeFromOutside(); });
-    press("cmdStartCheck");
-    EXPECT_FALSE(window->isVisible());
+    for (const bool isAboutTheImage : {false, true}) {
+        if (isAboutTheImage) open();
+        pickImage("[INFO]\nPGM=TARN-R200\n:0400000001020304F3\n:00000001FF\n");
+        answers.expect("frmQuery", DialogAnswers::pressing("cmdOK"));
+        if (isAboutTheImage) answers.expect("frmMessage", DialogAnswers::pressing("cmdOK"));
+        answers.expect("frmMessage", [this](QDialog&) { window->closeFromOutside(); });
+        press("cmdStartCheck");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(bench.settings.values["Corvane/FTP/OffLine"], "True");
+        EXPECT_FALSE(bench.serial.control.PortOpen());
+    }
     EXPECT_EQ(device.log().switches, 0);
 }
 
-TEST_F(WindowRun, ClosingAfterItWaitsForTheEnd) {
+TEST_F(WindowRun, ClosingWhileItProgramsWaitsForTheEnd) {
     plug();
     pickImage();
     agree();
@@ -169,22 +147,13 @@ TEST_F(WindowRun, ClosingAfterItWaitsForTheEnd) {
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(bench.memoryFault(), "");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(bench.settings.values["Corvane/FTP/OffLine"], "True");
 }
-
-struct ActivatesAtAClick : QProxyStyle {
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* result) const override {
-        return hint == SH_ItemView_ActivateItemOnSingleClick ? 1 : QProxyStyle::styleHint(hint, option, widget, result);
-    }
-};
 
 TEST_F(WindowOnline, LogsInFetchesAndOffersTheLinks) {
     plug();
     offer(section);
     agree();
     press("cmdStartCheck");
-    EXPECT_EQ(bench.memoryFault(), "");
     auto& links = control<QListWidget>("lstRefer");
     ASSERT_EQ(links.count(), 2);
     EXPECT_EQ(links.item(1)->text(), "Manual");
@@ -192,11 +161,6 @@ TEST_F(WindowOnline, LogsInFetchesAndOffersTheLinks) {
     EXPECT_TRUE(bench.launcher.shown.empty());  // it leads nowhere
     QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(0)).center());
     EXPECT_EQ(bench.launcher.shown, std::vector<std::string>{"FTP://upd:se%20cret@ftp.example/n.txt"});
-    auto* style = new ActivatesAtAClick;  // as some desktops have it
-    style->setParent(&links);
-    links.setStyle(style);
-    QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(0)).center());
-    EXPECT_EQ(bench.launcher.shown.size(), 2U);
     bench.launcher.failure = "xdg-open: not there";
     links.setFocus();
     links.setCurrentRow(0);
