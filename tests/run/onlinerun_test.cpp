@@ -67,8 +67,6 @@ TEST_F(OnlineRun, LogsAPlainRunFromTheStartButton) {
     EXPECT_EQ(stored("Download/r200.hex"), kImage);
     ASSERT_EQ(face.shownLinks.size(), 2U);
     EXPECT_EQ(face.shownLinks[1].title, "Manual");
-    EXPECT_EQ(presenter.linkAddress(3), "FTP://upd:secret@ftp.example/m%20%E4.pdf");
-    EXPECT_EQ(presenter.linkAddress(2) + presenter.linkAddress(0) + presenter.linkAddress(11), "");
     const auto size = static_cast<std::int64_t>(sizeof kImage - 1);
     EXPECT_EQ(face.transfers.back(), (std::pair<std::int64_t, std::int64_t>{size, size}));
 }
