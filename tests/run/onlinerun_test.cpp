@@ -1,5 +1,8 @@
+#include <filesystem>
+
 #include "RunBench.h"
 #include "platform/ProgramInfo.h"
+#include "text/Text.h"
 
 namespace corvane {
 namespace {
@@ -64,8 +67,6 @@ TEST_F(OnlineRun, LogsAPlainRunFromTheStartButton) {
     EXPECT_EQ(stored("Download/r200.hex"), kImage);
     ASSERT_EQ(face.shownLinks.size(), 2U);
     EXPECT_EQ(face.shownLinks[1].title, "Manual");
-    EXPECT_EQ(presenter.linkAddress(3), "FTP://upd:secret@ftp.example/m%20%E4.pdf");
-    EXPECT_EQ(presenter.linkAddress(2) + presenter.linkAddress(0) + presenter.linkAddress(11), "");
     const auto size = static_cast<std::int64_t>(sizeof kImage - 1);
     EXPECT_EQ(face.transfers.back(), (std::pair<std::int64_t, std::int64_t>{size, size}));
 }
@@ -108,6 +109,7 @@ TEST_F(OnlineRun, EndsWhereTheSiteFailsOrTheOperatorGivesUp) {
         startAnew();
         const auto failed = log();
         EXPECT_EQ(isSessionOpen(), path == "/f/r200.hex");
+        EXPECT_EQ(stored("firmware.inf"), path == "/f/r200.hex" ? kSection : "old");
 
         reader.answers = whole;
         reader.answers[kSite + path].ends = false;  // a server that stalls, and Cancel half a second later
@@ -127,6 +129,19 @@ TEST_F(OnlineRun, EndsWhereTheSiteFailsOrTheOperatorGivesUp) {
     EXPECT_TRUE(log().ends_with("Downloading File... < NG\r\nFirmware download fail!!\r\n"));
     EXPECT_EQ(device().log().switches, 0);
     EXPECT_EQ(stored("Download/r200.hex"), "(none)");
+}
+
+TEST_F(OnlineRun, InstallsWhatItFetchedWhateverAnotherProgramPutsInItsPlace) {
+    for (const std::string content : {"", ":00000001FF\n"}) {
+        reader.onDelivered = [&](const std::string& place) {
+            if (place.empty()) return;
+            std::filesystem::remove(place);
+            if (!content.empty()) write(std::filesystem::relative(place, folder.path()).string(), content);
+        };
+        EXPECT_EQ(startAnew().end, RunEnd::updated);
+        EXPECT_EQ(memoryFault(), "");
+        EXPECT_EQ(updater.run().facts().image.name(), "r200.hex");
+    }
 }
 
 TEST_F(OnlineRun, TakesTheRouteOfTheConnectionSettings) {
@@ -172,6 +187,20 @@ TEST_F(OnlineRun, StartsANewerProgramOrGoesOn) {
     EXPECT_FALSE(isSessionOpen());
     EXPECT_EQ(device().log().bytesHeard, 0U);
 
+    const auto sum = digest.sha256("#!program");
+    const struct {
+        std::string key, fault, words;
+    } kRefused[] = {{"SHA256=" + upperCase(sum), "it is no program", "it is no program"},
+                    {"SHA256=AB", "", "its SHA-256 is " + sum + ", but firmware.inf says ab"}};
+    for (const auto& [key, fault, words] : kRefused) {
+        inform("[Corvane]\nVersion=V2.0\nFile=/p/new.exe\n" + key + "\n" + kSection);
+        launcher.faultOfAll = fault;
+        EXPECT_EQ(startAnew().end, RunEnd::updated);
+        EXPECT_EQ(updater.run().facts().remarks.at(0),
+                  "The newer program could not be fetched: " + words + ". This one went on.");
+        EXPECT_EQ(launcher.started.size(), 1U);
+    }
+    updater.site().disconnect();
     inform("[Corvane]\nVersion=V2.0\n" + kSection);  // by its default name, which is not there
     reader.calls.clear();
     EXPECT_EQ(start().end, RunEnd::updated);

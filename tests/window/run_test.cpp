@@ -156,13 +156,20 @@ TEST_F(WindowOnline, LogsInFetchesAndOffersTheLinks) {
     agree();
     control<QWidget>("txtServer").setFocus();
     QTest::keyClick(window->focusWidget(), Qt::Key_Return);  // does what the large button says
+    bench.reader.answers[site + "/n.txt"].content = "notes";
     auto& links = control<QListWidget>("lstRefer");
     ASSERT_EQ(links.count(), 2);
     EXPECT_EQ(links.item(1)->text(), "Manual");
     QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(1)).center());
     EXPECT_TRUE(bench.launcher.shown.empty());  // it leads nowhere
     QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(0)).center());
-    EXPECT_EQ(bench.launcher.shown, std::vector<std::string>{"FTP://upd:se%20cret@ftp.example/n.txt"});
+    EXPECT_EQ(bench.launcher.shown, std::vector<std::string>{bench.folder.privateFolder() + "/n.txt"});
+    bench.reader.answers[site + "/n.txt"].content = std::string("\0", 1);  // called a text, and is none
+    const auto saved = bench.folder.data.at("saved.txt");
+    answers.expect("QFileDialog", DialogAnswers::picking(saved));
+    QTest::mouseClick(links.viewport(), Qt::LeftButton, {}, links.visualItemRect(links.item(0)).center());
+    EXPECT_EQ(fakes::ScratchFolder::content(saved), std::string("\0", 1));
+    bench.reader.answers[site + "/n.txt"].content = "notes";
     bench.launcher.failure = "xdg-open: not there";
     links.setFocus();
     links.setCurrentRow(0);
