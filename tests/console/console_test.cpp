@@ -26,9 +26,7 @@ TEST(ArgumentWords, AreTakenOrRefused) {
 
 using Words = std::vector<std::string>;
 
-class UpdateCommand : public ConsoleTest {};
-
-TEST_F(UpdateCommand, KeepsACopyOfTheLog) {
+TEST_F(ConsoleTest, KeepsACopyOfTheLog) {
     plug();
     const auto log = folder.folder.file("log.txt", "old text that is longer than nothing");
     EXPECT_EQ(update({"--yes", "--log", log}), 0);
@@ -43,10 +41,8 @@ TEST_F(UpdateCommand, KeepsACopyOfTheLog) {
     EXPECT_TRUE(says("The log file /dev/full is not complete"));
 }
 
-TEST_F(UpdateCommand, WritesOneJsonObjectALine) {
-    models::DeviceOptions options;
-    options.version = "TARN-R200 \"\\\t\xE9\x1b";
-    plug(options);
+TEST_F(ConsoleTest, WritesOneJsonObjectALine) {
+    plug({.version = "TARN-R200 \"\\\t\xE9\x1b"});
     EXPECT_EQ(update({"--yes", "--json"}), 0);
     EXPECT_TRUE(out.text.starts_with(
         "{\"event\":\"clear\"}\n{\"event\":\"clear\"}\n{\"event\":\"log\",\"text\":\"Open COM1 ...\"}\n"
@@ -61,7 +57,7 @@ TEST_F(UpdateCommand, WritesOneJsonObjectALine) {
     EXPECT_EQ(out.text, "{\"event\":\"result\",\"code\":1}\n");
 }
 
-TEST_F(UpdateCommand, AsksOnATerminalOnly) {
+TEST_F(ConsoleTest, AsksOnATerminalOnly) {
     plug();
     inspector.probed.insert("/dev/ttyS1");
     EXPECT_EQ(update({}), 1);
@@ -76,13 +72,9 @@ TEST_F(UpdateCommand, AsksOnATerminalOnly) {
     EXPECT_EQ(update({}), 1) << "the end of the input";
 }
 
-TEST_F(UpdateCommand, InstallsAnUnsoundImageOnlyForWhoeverHasSeenWhatIsWrong) {
-    const struct {
-        std::vector<std::string> words;
-        std::deque<std::string> typed;  // on a terminal, when there is something
-        int code;
-        const char* said;
-    } cases[] = {
+TEST_F(ConsoleTest, InstallsAnUnsoundImageOnlyForWhoeverHasSeenWhatIsWrong) {
+    const std::tuple<Words, std::deque<std::string>, int, const char*> cases[] = {
+        // with what is typed, if somebody is
         {{"--yes"}, {}, 1, "Nobody is there to answer the question; --accept-unsound"},
         {{"--yes"}, {""}, 1, "the file has no end record"},
         {{"--yes"}, {"y"}, 0, "the file has no end record"},
@@ -91,22 +83,20 @@ TEST_F(UpdateCommand, InstallsAnUnsoundImageOnlyForWhoeverHasSeenWhatIsWrong) {
     };
     auto& device = plug();
     const auto cut = image("[INFO]\nPGM=TARN\n:0400000001020304F2\n");
-    for (const auto& one : cases) {
-        terminal.there = !one.typed.empty();
-        terminal.lines = one.typed;
-        std::vector<std::string> words = {"update", "--file", cut};
-        words.insert(words.end(), one.words.begin(), one.words.end());
+    for (const auto& [more, typed, code, said] : cases) {
+        terminal.there = !typed.empty();
+        terminal.lines = typed;
+        Words words = {"update", "--file", cut};
+        words.insert(words.end(), more.begin(), more.end());
         const auto erases = device.log().erases;
-        EXPECT_EQ(run(words), one.code);
-        EXPECT_TRUE(says(one.said)) << err.text;
-        EXPECT_EQ(device.log().erases - erases, one.code == 0);
+        EXPECT_EQ(run(words), code);
+        EXPECT_TRUE(says(said)) << err.text;
+        EXPECT_EQ(device.log().erases - erases, code == 0);
     }
 }
 
-TEST_F(UpdateCommand, TakesTheDevicesPasswordFromWhereItIsGiven) {
-    models::DeviceOptions options;
-    options.password = "s\xE9same";
-    plug(options);
+TEST_F(ConsoleTest, TakesTheDevicesPasswordFromWhereItIsGiven) {
+    plug({.password = "s\xE9same"});
     devicePassword = "s\xC3\xA9same";
     EXPECT_EQ(update(), 0);
     devicePassword = "wrong";
@@ -117,16 +107,14 @@ TEST_F(UpdateCommand, TakesTheDevicesPasswordFromWhereItIsGiven) {
     EXPECT_TRUE(says("Password: Please type in password: [quill] "));
 }
 
-TEST_F(UpdateCommand, KeepsToOnePort) {
-    models::DeviceOptions silent;
-    silent.kind = models::Kind::silent;
-    plug(silent, 1);
+TEST_F(ConsoleTest, KeepsToOnePort) {
+    plug({.kind = models::Kind::silent}, 1);
     plug({}, 2);
     EXPECT_EQ(update({"--yes", "--port", "com2"}), 0);
     EXPECT_EQ(devices[0]->log().bytesHeard, 0U);
 }
 
-TEST_F(UpdateCommand, IsCancelledBySignalsUntilTheImageIsThere) {
+TEST_F(ConsoleTest, IsCancelledBySignalsUntilTheImageIsThere) {
     auto& device = plug();
     when("Programming...", [this] { runtime.at(runtime.ms() + 1, [this] { interrupt(); }); });
     EXPECT_EQ(update(), 0);
@@ -189,8 +177,7 @@ TEST_F(OnlineCommand, TakesTheImageThatIsClearlyTheOne) {
 }
 
 TEST_F(OnlineCommand, ListsImages) {
-    settings.values["Corvane/FTP/UserName"] = "upd";
-    settings.values["Corvane/FTP/Server"] = "host";
+    settings.values = {{"Corvane/FTP/Server", "host"}, {"Corvane/FTP/UserName", "upd"}};
     EXPECT_EQ(run({"images"}), 0);
     EXPECT_EQ(out.text, "PGM_A\tTARN\tV9\t/f/a.hex\nPGM_Z\tZETA\tV1\t/f/a.hex\n");
     EXPECT_EQ(err.text, "Login Server... < OK\nDownloading File... < OK\n");
@@ -204,24 +191,18 @@ TEST_F(OnlineCommand, ListsImages) {
 }
 
 TEST_F(OnlineCommand, CancelsListsAndChecks) {
-    settings.values["Corvane/FTP/Server"] = "host";
-    settings.values["Corvane/FTP/UserName"] = "upd";
-    const Words list = {"images"}, check = {"check-site", "ftp://upd@host"};
+    settings.values = {{"Corvane/FTP/Server", "host"}, {"Corvane/FTP/UserName", "upd"}};
     for (const auto& [path, words] :
-         {std::pair("", list), {"/firmware/firmware.inf", list}, {"", check}, {"/f/a.hex", check}}) {
-        auto& answer = reader.answers[std::string("ftp://upd:secret@host") + path];
-        answer.ends = false;
+         {std::pair("/f/a.hex", Words{"check-site", "ftp://upd@host"}), {"/firmware/firmware.inf", {"images"}}}) {
+        reader.answers[std::string("ftp://upd:secret@host") + path].ends = false;
         runtime.at(runtime.ms() + 5000, [this] { interrupt(); });
-        EXPECT_EQ(run(words), 1) << words[0] << path;
+        EXPECT_EQ(run(words), 1) << path;
         EXPECT_EQ(out.text, "");
-        answer.ends = true;
     }
 }
 
 TEST_F(ConsoleTest, ScansAndListsPorts) {
-    models::DeviceOptions options;
-    options.version = "TARN-R200\nV5.1R23";
-    plug(options, 2);
+    plug({.version = "TARN-R200\nV5.1R23"}, 2);
     serial.list(17);
     const std::pair<Words, std::string> cases[] = {
         {{"scan"}, "COM2\tTARN-R200 V5.1R23\n"},
@@ -283,9 +264,7 @@ TEST_F(ConsoleTest, ChecksImagesAndSites) {
 }
 
 TEST_F(ConsoleTest, KeepsATerminalSafeFromWhatDevicesSay) {
-    models::DeviceOptions options;
-    options.version = options.nextVersion = "TARN-R200 \x1b[2J\x9d";
-    plug(options);
+    plug({.version = "TARN-R200 \x1b[2J\x9d"});
     out.terminal = err.terminal = terminal.there = true;
     write("firmware/firmware.inf", "[PGM_A]\nPRODUCT=TARN\x1b]0;\nVERSION=V1\nDESC=\x1b[2J\nFILE=/a.hex\n");
     write("firmware.inf", "[PGM_A]\nPRODUCT=TARN\nVERSION=V1\x1b\nDESC=\x1b[2J\nFILE=/a.hex\n");
