@@ -6,21 +6,19 @@ namespace corvane {
 namespace {
 
 TEST(Address, IsOneTextAndTakenApartAgain) {
-    const struct {
-        const char *user, *password, *server, *path, *link;
-    } kAddresses[] = {
+    const std::tuple<const char*, const char*, const char*, const char*, const char*> kAddresses[] = {
         {"upd", "pw", "site", "/f/a.hex", "FTP://upd:pw@site/f/a.hex"},
         {"a@b/c:d e%41", "p@x/y", "site:2121", "/a b%20#1?\xE4",
          "FTP://a%40b%2Fc%3Ad%20e%2541:p%40x%2Fy@site:2121/a%20b%2520%231%3F%E4"},
         {"", "", "[::1]:21", "", "FTP://:@[::1]:21"},
     };
-    for (const auto& one : kAddresses) {
-        Address address{one.user, one.password, {}, 0, one.path};
-        address.server(one.server);
-        EXPECT_EQ(address.server(), one.server);
+    for (const auto& [user, password, server, path, link] : kAddresses) {
+        Address address{user, password, {}, 0, path};
+        address.server(server);
+        EXPECT_EQ(address.server(), server);
         EXPECT_EQ(address.fault(), "");
-        EXPECT_EQ(address.link(), one.link);
-        EXPECT_EQ(Address::parse(one.link), address);
+        EXPECT_EQ(address.link(), link);
+        EXPECT_EQ(Address::parse(link), address);
     }
     EXPECT_EQ(Address::parse("ftp://a@b@site/%zz%4"), (Address{"a@b", "", "site", 0, "/%zz%4"}));
     EXPECT_EQ(Address::parse("http://site/x"), std::nullopt);
